@@ -92,26 +92,45 @@ TEST(PageIdentity, OneIdentityPerPage) {
         {"tel:123", nullptr},
         {"ftp://site.test/x", nullptr},
         {"http://", nullptr},
+        // An international host in the ASCII form that goes out and that redirects name.
         {"http://b\xC3\xBC"
          "cher.example/",
-         "http://b\xC3\xBC"
-         "cher.example/"},
+         "http://xn--bcher-kva.example/"},
+        {"http://xn--bcher-kva.example/", "http://xn--bcher-kva.example/"},
+        {"http://B\xC3\x9C"
+         "CHER.example/x",
+         "http://xn--bcher-kva.example/x"},
+        // Credentials a page names are never carried on.
+        {"http://user:secret@site.test/docs/a.html", "http://site.test/docs/a.html"},
+        {"http://user@site.test/", "http://site.test/"},
+        {"//:pw@site.test/x", "http://site.test/x"},
+        // A "%" without two hex digits after it is no escape: what follows keeps its letter case.
+        {"/pct%.html", "http://site.test/pct%.html"},
+        {"/pct%zz%e9%a", "http://site.test/pct%zz%E9%a"},
+        {"/a%%41b", "http://site.test/a%%41b"},
     };
     ExpectIdentities(kBase, rows);
     EXPECT_FALSE(PageIdentity(kBase, std::string(kMaxLinkBytes + 1, 'a')));
     EXPECT_TRUE(PageIdentity(kBase, std::string(kMaxLinkBytes, 'a')));
 }
 
-TEST(SiteScope, HoldsTheStartHostAtOrBelowItsFolder) {
+TEST(PageIdentity, CredentialsOfTheBaseAreNotCarriedOn) {
+    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "a.html").value_or("(none)"), "http://site.test/docs/a.html");
+    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "").value_or("(none)"), "http://site.test/docs/");
+}
+
+TEST(SiteScope, HoldsTheStartOriginAtOrBelowItsFolder) {
     const auto site = SiteScope::Of("http://site.test/docs/index.html");
     ASSERT_TRUE(site);
     struct Row {
         const char* identity;
         bool inside;
     };
-    for (const Row& row : {Row{"http://site.test/docs/", true}, Row{"https://site.test/docs/x/y.html", true},
+    // Another scheme or another port is another site, as browsers' same-origin rule has it.
+    for (const Row& row : {Row{"http://site.test/docs/", true}, Row{"https://site.test/docs/x/y.html", false},
                            Row{"http://site.test/doc", false}, Row{"http://site.test/other/docs/", false},
-                           Row{"http://site.test:81/docs/a", true}, Row{"http://other.test/docs/a", false},
+                           Row{"http://site.test:81/docs/a", false}, Row{"http://other.test/docs/a", false},
+                           Row{"http://site.test/docs/x/y.html", true}, Row{"http://site.test:80/docs/a", false},
                            Row{"http://site.test.evil/docs/a", false}, Row{"http://u@other.test/docs/", false}}) {
         EXPECT_EQ(site->Contains(row.identity), row.inside) << row.identity;
     }
