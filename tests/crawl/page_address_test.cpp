@@ -104,6 +104,9 @@ TEST(PageIdentity, OneIdentityPerPage) {
         {"http://user:secret@site.test/docs/a.html", "http://site.test/docs/a.html"},
         {"http://user@site.test/", "http://site.test/"},
         {"//:pw@site.test/x", "http://site.test/x"},
+        // An escape in a host is decoded once; a "%" it leaves behind is no host name.
+        {"//site.te%73t/x", "http://site.test/x"},
+        {"//Site.Examp%2540/x", nullptr},
         // A "%" without two hex digits after it is no escape: what follows keeps its letter case.
         {"/pct%.html", "http://site.test/pct%.html"},
         {"/pct%zz%e9%a", "http://site.test/pct%zz%E9%a"},
