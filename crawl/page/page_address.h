@@ -8,13 +8,17 @@
 
 namespace vortaxel::crawl {
 
+/// What stands for the password of an address: "http://user:***@host/".
+inline constexpr std::string_view kHiddenPassword = "***";
+
 /// Links longer than this are left out (and noted): no real page address comes near it.
 inline constexpr std::size_t kMaxLinkBytes = std::size_t{64} * 1024;
 
 /// The one address that stands for every spelling of a page: `link` resolved against `base` as a
-/// browser's URL parser resolves it (see ParseBrowserUrl), fragment dropped. User information is kept as
-/// written, as browsers keep it. No value for a link that does not resolve, is over kMaxLinkBytes, or
-/// has a scheme other than http and https.
+/// browser's URL parser resolves it (see ParseBrowserUrl), fragment dropped. User information is kept,
+/// as browsers keep it, but for a password, which is kHiddenPassword in its place: the form in which an
+/// address with a login is shown and kept. No value for a link that does not resolve, is over
+/// kMaxLinkBytes, or has a scheme other than http and https.
 std::optional<std::string> PageIdentity(std::string_view base, std::string_view link);
 
 /// What a page's links resolve against: its `<base href>` resolved against the page's address, or

@@ -101,10 +101,12 @@ TEST(PageIdentity, OneIdentityPerPage) {
         {"http://B\xC3\x9C"
          "CHER.example/x",
          "http://xn--bcher-kva.example/x"},
-        // Credentials a page names stay with the address, as browsers keep them.
-        {"http://user:secret@site.test/docs/a.html", "http://user:secret@site.test/docs/a.html"},
+        // Credentials a page names stay with the address, as browsers keep them, the password hidden.
+        {"http://user:secret@site.test/docs/a.html", "http://user:***@site.test/docs/a.html"},
         {"http://user@site.test/", "http://user@site.test/"},
-        {"//:pw@site.test/x", "http://:pw@site.test/x"},
+        {"//:pw@site.test/x", "http://:***@site.test/x"},
+        {"//u:***@site.test/x", "http://u:***@site.test/x"},
+        {"//u:@site.test/x", "http://u@site.test/x"},
         // An escape in a host is decoded once; a "%" it leaves behind is no host name.
         {"//site.te%73t/x", "http://site.test/x"},
         {"//Site.Examp%2540/x", nullptr},
@@ -120,8 +122,8 @@ TEST(PageIdentity, OneIdentityPerPage) {
 
 TEST(PageIdentity, CredentialsOfTheBaseGoWithRelativeLinksOnly) {
     EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "a.html").value_or("(none)"),
-              "http://u:p@site.test/docs/a.html");
-    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "").value_or("(none)"), "http://u:p@site.test/docs/");
+              "http://u:***@site.test/docs/a.html");
+    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "").value_or("(none)"), "http://u:***@site.test/docs/");
     EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "//site.test/b").value_or("(none)"), "http://site.test/b");
 }
 

@@ -33,8 +33,9 @@ TEST(BrowserSite, AnotherPortIsAnotherSite) {
     EXPECT_EQ(other.Targets(), Texts{});
 }
 
-// A page's base naming a user and password gives them to the links resolved against it, as browsers
-// do, and to those alone: the page itself, and a link that names the site plainly, go without them.
+// A page's base naming a user and password gives the user to the links resolved against it, as browsers
+// do, and to those alone: the page itself, and a link that names the site plainly, go without. The
+// password never shows, nor goes out.
 TEST(BrowserSite, CredentialsAPageNamesGoWithTheLinksThatCarryThem) {
     LoopbackSite site;
     const std::string withUser = "http://user:secret@127.0.0.1:" + std::to_string(site.Port());
@@ -43,9 +44,14 @@ TEST(BrowserSite, CredentialsAPageNamesGoWithTheLinksThatCarryThem) {
     site.ServeHtml("/a.html", "a");
     site.ServeHtml("/b.html", "b");
     const CrawlOutcome outcome = RunCrawl(site.Url("/"), Browser());
-    EXPECT_EQ(outcome.found, (Texts{site.Url("/"), withUser + "/a.html", site.Url("/b.html")}));
+    // The password is shown and kept hidden, and so is all that can go out.
+    const std::string hidden = "http://user:***@127.0.0.1:" + std::to_string(site.Port());
+    EXPECT_EQ(outcome.found, (Texts{site.Url("/"), hidden + "/a.html", site.Url("/b.html")}));
     for (const RecordedRequest& request : site.Requests()) {
         EXPECT_EQ(request.headers.contains("Authorization"), request.target == "/a.html") << request.target;
+        if (const auto sent = request.headers.find("Authorization"); sent != request.headers.end()) {
+            EXPECT_EQ(sent->second, "Basic dXNlcjoqKio=") << "user:***";
+        }
     }
 }
 
