@@ -8,20 +8,24 @@
 
 namespace vortaxel::crawl {
 
-/// Links longer than this are skipped: no real page address comes near it.
+/// What stands for the password of an address: "http://user:***@host/".
+inline constexpr std::string_view kHiddenPassword = "***";
+
+/// Links longer than this are left out (and noted): no real page address comes near it.
 inline constexpr std::size_t kMaxLinkBytes = std::size_t{64} * 1024;
 
-/// A link as a browser takes it: leading and trailing blanks (space, tab, CR, LF, form feed) and
-/// every tab, CR and LF inside removed.
-std::string StripLinkBlanks(std::string_view link);
-
-/// The one address that stands for every spelling of a page: `link` (stripped of blanks) resolved
-/// against `base` per RFC 3986, fragment dropped, user information dropped, scheme and host
-/// lower-cased, an international host in its ASCII (punycode) form, default port dropped, dot
-/// segments removed, percent escapes in the path upper-cased, query as written. No
-/// value for a link that does not resolve, is over kMaxLinkBytes, or has a scheme other than http
-/// and https.
+/// The one address that stands for every spelling of a page: `link` resolved against `base` as a
+/// browser's URL parser resolves it (see ParseBrowserUrl), fragment dropped. User information is kept,
+/// as browsers keep it, but for a password, which is kHiddenPassword in its place: the form in which an
+/// address with a login is shown and kept. No value for a link that does not resolve, is over
+/// kMaxLinkBytes, or has a scheme other than http and https.
 std::optional<std::string> PageIdentity(std::string_view base, std::string_view link);
+
+/// What a page's links resolve against: its `<base href>` resolved against the page's address, or
+/// the page's address where that fails, as browsers take it. A base of another scheme
+/// (`<base href="mailto:...">`) is kept as that scheme alone ("mailto:"), against which PageIdentity
+/// finds no page for a relative link.
+std::string LinkBaseOf(std::string_view pageAddress, std::string_view baseHref);
 
 /// PageIdentity for the many links a crawl resolves, remembering its answers. A link that is not
 /// empty and does not start with "?" or "#" resolves the same against every page of one folder

@@ -81,7 +81,8 @@ TEST(PageIdentity, OneIdentityPerPage) {
         {"HTTP://SITE.TEST:80/docs/a.html#top", "http://site.test/docs/a.html"},
         {"https://site.test:443/", "https://site.test/"},
         {"http://site.test:8080", "http://site.test:8080/"},
-        {"a%2fb%c3%a9.html", "http://site.test/docs/a%2Fb%C3%A9.html"},
+        // Escapes as written, as browsers send them.
+        {"a%2fb%c3%a9.html", "http://site.test/docs/a%2fb%c3%a9.html"},
         {"page.html?Q=%2f&x=y", "http://site.test/docs/page.html?Q=%2f&x=y"},
         {"  \t a\nb\r.html \n", "http://site.test/docs/ab.html"},
         {"a b.html", "http://site.test/docs/a%20b.html"},
@@ -100,16 +101,18 @@ TEST(PageIdentity, OneIdentityPerPage) {
         {"http://B\xC3\x9C"
          "CHER.example/x",
          "http://xn--bcher-kva.example/x"},
-        // Credentials a page names are never carried on.
-        {"http://user:secret@site.test/docs/a.html", "http://site.test/docs/a.html"},
-        {"http://user@site.test/", "http://site.test/"},
-        {"//:pw@site.test/x", "http://site.test/x"},
+        // Credentials a page names stay with the address, as browsers keep them, the password hidden.
+        {"http://user:secret@site.test/docs/a.html", "http://user:***@site.test/docs/a.html"},
+        {"http://user@site.test/", "http://user@site.test/"},
+        {"//:pw@site.test/x", "http://:***@site.test/x"},
+        {"//u:***@site.test/x", "http://u:***@site.test/x"},
+        {"//u:@site.test/x", "http://u@site.test/x"},
         // An escape in a host is decoded once; a "%" it leaves behind is no host name.
         {"//site.te%73t/x", "http://site.test/x"},
         {"//Site.Examp%2540/x", nullptr},
         // A "%" without two hex digits after it is no escape: what follows keeps its letter case.
         {"/pct%.html", "http://site.test/pct%.html"},
-        {"/pct%zz%e9%a", "http://site.test/pct%zz%E9%a"},
+        {"/pct%zz%e9%a", "http://site.test/pct%zz%e9%a"},
         {"/a%%41b", "http://site.test/a%%41b"},
     };
     ExpectIdentities(kBase, rows);
@@ -117,9 +120,23 @@ TEST(PageIdentity, OneIdentityPerPage) {
     EXPECT_TRUE(PageIdentity(kBase, std::string(kMaxLinkBytes, 'a')));
 }
 
-TEST(PageIdentity, CredentialsOfTheBaseAreNotCarriedOn) {
-    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "a.html").value_or("(none)"), "http://site.test/docs/a.html");
-    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "").value_or("(none)"), "http://site.test/docs/");
+TEST(PageIdentity, CredentialsOfTheBaseGoWithRelativeLinksOnly) {
+    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "a.html").value_or("(none)"),
+              "http://u:***@site.test/docs/a.html");
+    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "").value_or("(none)"), "http://u:***@site.test/docs/");
+    EXPECT_EQ(PageIdentity("http://u:p@site.test/docs/", "//site.test/b").value_or("(none)"), "http://site.test/b");
+}
+
+// Credentials are no part of where a page lies.
+TEST(SiteScope, LeavesCredentialsOutOfTheOrigin) {
+    const auto scope = SiteScope::Of("http://u:p@site.test:8080/docs/index.html");
+    ASSERT_TRUE(scope);
+    EXPECT_EQ(scope->origin, "http://site.test:8080");
+    EXPECT_EQ(scope->host, "site.test");
+    EXPECT_TRUE(scope->Contains("http://site.test:8080/docs/a.html"));
+    EXPECT_TRUE(scope->Contains("http://other@site.test:8080/docs/a.html"));
+    EXPECT_FALSE(scope->Contains("http://site.test/docs/a.html"));
+    EXPECT_FALSE(scope->Contains("http://site.test:8080@evil.test:8080/docs/a.html"));
 }
 
 TEST(PageIdentityCache, AnswersAsResolvingAfreshWould) {
@@ -142,6 +159,10 @@ TEST(PageIdentityCache, AnswersAsResolvingAfreshWould) {
         "http://a.test/docs\\lib/x.html",
         "not a url",
         "http://a.test/docs/lib/x.html?a#b/c",
+        "http://a.test/docs/lib/x/..",
+        "http://a.test/docs/lib/x/%2e%2E",
+        "http://a.test/docs/lib/x/%2e",
+        "mailto:",
     };
     const std::vector<std::string> links = {
         "p.html",
@@ -183,6 +204,17 @@ TEST(PageIdentityCache, AnswersAsResolvingAfreshWould) {
         "  #b",
         "p.html?x#y",
         "p.html?x#z",
+        "http:",
+        "http:?x",
+        "HTTP:#f",
+        "http:\t?q",
+        "http: ",
+        "http:\t",
+        "https:?x",
+        "\x0B?q",
+        "\x01#f",
+        "\x1F",
+        "%2e%2e/p.html",
     };
     PageIdentityCache cache(8);
     for (int pass = 0; pass < 2; ++pass) {
