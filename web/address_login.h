@@ -27,6 +27,10 @@ std::optional<OriginLogin> LoginOf(std::string_view address);
 /// `address` with its user information, if any, replaced by `userinfo`.
 std::string WithUserinfo(std::string_view address, std::string_view userinfo);
 
+/// `address` as it may go out to a site it names no login for: without its user information when that
+/// holds a hidden password, which stands for one this run does not know.
+std::string WithoutHiddenPassword(std::string_view address);
+
 /// `text` with the password of every address in it (the part after ":" in "scheme://user:password@host")
 /// replaced by "***": the form in which an address is shown and kept.
 std::string RedactPasswords(std::string_view text);

@@ -36,7 +36,7 @@ TEST(BrowserSite, AnotherPortIsAnotherSite) {
 // A page's base naming a user and password gives the user to the links resolved against it, as browsers
 // do, and to those alone: the page itself, and a link that names the site plainly, go without. The
 // password never shows, nor goes out.
-TEST(BrowserSite, CredentialsAPageNamesGoWithTheLinksThatCarryThem) {
+TEST(BrowserSite, CredentialsAPageNamesAreNeverSentInPlaceOfThePassword) {
     LoopbackSite site;
     const std::string withUser = "http://user:secret@127.0.0.1:" + std::to_string(site.Port());
     site.ServeHtml("/", "<base href=\"" + withUser + "/\"><a href=\"a.html\">a</a><a href=\"" + site.Url("/b.html") +
@@ -44,14 +44,12 @@ TEST(BrowserSite, CredentialsAPageNamesGoWithTheLinksThatCarryThem) {
     site.ServeHtml("/a.html", "a");
     site.ServeHtml("/b.html", "b");
     const CrawlOutcome outcome = RunCrawl(site.Url("/"), Browser());
-    // The password is shown and kept hidden, and so is all that can go out.
-    const std::string hidden = "http://user:***@127.0.0.1:" + std::to_string(site.Port());
-    EXPECT_EQ(outcome.found, (Texts{site.Url("/"), hidden + "/a.html", site.Url("/b.html")}));
+    // Only the start's own login is known: what stands in for a page's password is never sent for it,
+    // and the page is listed where it was fetched.
+    EXPECT_EQ(outcome.found, (Texts{site.Url("/"), site.Url("/a.html"), site.Url("/b.html")}));
+    ASSERT_EQ(site.Requests().size(), 3U);
     for (const RecordedRequest& request : site.Requests()) {
-        EXPECT_EQ(request.headers.contains("Authorization"), request.target == "/a.html") << request.target;
-        if (const auto sent = request.headers.find("Authorization"); sent != request.headers.end()) {
-            EXPECT_EQ(sent->second, "Basic dXNlcjoqKio=") << "user:***";
-        }
+        EXPECT_FALSE(request.headers.contains("Authorization")) << request.target;
     }
 }
 

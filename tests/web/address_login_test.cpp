@@ -61,5 +61,21 @@ TEST(WithUserinfo, PutsTheLoginInPlaceOfAnyUserInformation) {
     EXPECT_EQ(WithUserinfo("http://other@host", "u:p"), "http://u:p@host");
 }
 
+TEST(WithoutHiddenPassword, DropsOnlyUserInformationThatStandsForAnUnknownPassword) {
+    const struct {
+        const char* address;
+        const char* sent;
+    } rows[] = {
+        {"http://user:***@host:8/a?b@c", "http://host:8/a?b@c"},
+        {"http://user:pw@host/", "http://user:pw@host/"},
+        {"http://user@host/", "http://user@host/"},
+        {"http://host/a?u=x:***@y", "http://host/a?u=x:***@y"},
+        {"mailto:a:***@b", "mailto:a:***@b"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(WithoutHiddenPassword(row.address), row.sent) << row.address;
+    }
+}
+
 } // namespace
 } // namespace vortaxel::web
